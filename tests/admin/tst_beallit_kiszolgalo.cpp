@@ -71,6 +71,9 @@ private slots:
         QTest::addColumn<QString>("szoveg");
         QTest::newRow("üres") << "" << int(UzenetKeres::Info) << "helyi adatbázis";
         QTest::newRow("elérhető") << "szerver" << int(UzenetKeres::Info) << "elérhető";
+        QTest::newRow("elérhető, URI") << "szerver-uri" << int(UzenetKeres::Info) << "elérhető";
+        QTest::newRow("jelszó pontosvessző után") << "host=/nincs user=iroda;password=titok" << int(UzenetKeres::Hiba)
+                                                  << "jelszót";
         QTest::newRow("nincs ilyen kiszolgáló") << "host=/nincs/ilyen/mappa port=5999 dbname=x"
                                                 << int(UzenetKeres::Hiba) << "/nincs/ilyen/mappa";
     }
@@ -79,11 +82,15 @@ private slots:
         QFETCH(QString, kapcsolat);
         QFETCH(int, tipus);
         QFETCH(QString, szoveg);
-        if (kapcsolat == "szerver") {
+        if (kapcsolat.startsWith("szerver")) {
             PgSzerver *sz = PgSzerver::kozos();
             if (!sz)
                 QSKIP(qPrintable("Nincs PostgreSQL-kiszolgáló: " + PgSzerver::hibaSzoveg()));
-            kapcsolat = sz->ujAdatbazis();
+            const QString k = sz->ujAdatbazis();
+            kapcsolat = kapcsolat == "szerver" ? k
+                                               : QString("postgresql:///%1?host=%2&port=%3&user=dorvprg")
+                                                     .arg(k.section("dbname=", 1).section(' ', 0, 0), sz->socketMappa())
+                                                     .arg(sz->port());
         }
         TesztKornyezet k;
         TesztKornyezet::modalisan([&](QWidget *w) {
@@ -100,15 +107,26 @@ private slots:
         QVERIFY(Beall.AdatbazisKapcsolat.isEmpty());
     }
 
+    void jelszoElutasitva_data()
+    {
+        QTest::addColumn<QString>("kapcsolat");
+        QTest::addColumn<QString>("szoveg");
+        QTest::newRow("kulcsszó") << "host=szerver password=titok" << "jelszót";
+        QTest::newRow("pontosvessző után") << "host=szerver user=iroda;password=titok" << "jelszót";
+        QTest::newRow("URI") << "postgresql://iroda:titok@szerver/dorvprg" << "jelszót";
+        QTest::newRow("értelmezhetetlen") << "host=szerver dbname" << "nem értelmezhető";
+    }
     void jelszoElutasitva()
     {
+        QFETCH(QString, kapcsolat);
+        QFETCH(QString, szoveg);
         TesztKornyezet k;
         Beall.AdatbazisKapcsolat = "service=dorvprg";
         bool nyitva = false;
         TesztKornyezet::modalisan([&](QWidget *w) {
             w->findChild<QCheckBox *>("chkVanBelep")->setChecked(true);
             w->findChild<QLineEdit *>("edtMentes")->setText("/masik/mentes");
-            mezo(w)->setText("host=szerver password=titok");
+            mezo(w)->setText(kapcsolat);
             kattint(w, "btnOK");
             nyitva = w->isVisible();
             kattint(w, "btnMegsem");
@@ -116,7 +134,8 @@ private slots:
         Beallitasok();
         QVERIFY(nyitva);
         QCOMPARE(k.szovegek().size(), 1);
-        QVERIFY2(k.szovegek().first().contains("jelszó"), qPrintable(k.szovegek().first()));
+        QVERIFY2(k.szovegek().first().contains(szoveg) && !k.szovegek().first().contains("titok"),
+                 qPrintable(k.szovegek().first()));
         QCOMPARE(Beall.AdatbazisKapcsolat, QString("service=dorvprg"));
         QCOMPARE(Beall.MentesUtvonal, QDir(k.programMappa()).filePath("Archiv"));
         QVERIFY(!QFile::exists(DorvidoFajlUt()));

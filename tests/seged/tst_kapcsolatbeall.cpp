@@ -1,8 +1,11 @@
 #include "Beall.h"
 #include "HuSzoveg.h"
+#include "KapcsolatLeiras.h"
+#include "StoreHiba.h"
 #include "Seged.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,12 +131,70 @@ private slots:
         QTest::newRow("URI jelszóval") << "postgresql://iroda:titok@szerver:5432/dorvprg" << true;
         QTest::newRow("URI paraméterben") << "postgres://szerver/dorvprg?sslmode=require&password=titok" << true;
         QTest::newRow("URI, kettőspont csak a portnál") << "postgresql://szerver:5432/dorvprg?user=iroda" << false;
+        // Qt's driver turns ';' into a blank before libpq reads the string
+        QTest::newRow("pontosvessző után") << "host=szerver user=iroda;password=titok" << true;
+        QTest::newRow("pontosvessző idézetben") << "host=szerver user='iroda;password=titok'" << false;
+        QTest::newRow("a kulcs SSL-jelszava") << "host=szerver sslkey=/k.key sslpassword=titok" << true;
+        QTest::newRow("URI kódolt jelszóval") << "postgresql://iroda:%74itok@szerver/dorvprg" << true;
     }
     void jelszo()
     {
         QFETCH(QString, kapcsolat);
         QFETCH(bool, van);
         QCOMPARE(KapcsolatbanJelszo(kapcsolat), van);
+        if (!van)
+            return;
+        // refused wherever a string is read, without repeating the secret
+        try {
+            KapcsolatLeiras::elemez(kapcsolat);
+            QFAIL("accepted");
+        } catch (const StoreHiba &h) {
+            QVERIFY2(h.uzenet().contains("jelszót") && !h.uzenet().contains("titok"), qPrintable(h.uzenet()));
+        }
+    }
+
+    // What libpq read is handed on as one keyword string that libpq reads back to the same
+    // keywords, whatever quotes, blanks or backslashes the values hold; the program's
+    // defaults are added only where the string says nothing.
+    void leiras_data()
+    {
+        QTest::addColumn<QString>("kapcsolat");
+        QTest::addColumn<QString>("dbname");
+        QTest::addColumn<QString>("alkalmazas");   // empty: the program's own
+        QTest::addColumn<QString>("ido");
+        QTest::newRow("kulcsszavak") << "host=szerver dbname=dorvprg" << "dorvprg" << "" << "10";
+        QTest::newRow("idézet, escape") << "dbname='a \\\\b \\'c\\' ő;' connect_timeout=3" << "a \\b 'c' ő;" << "" << "3";
+        QTest::newRow("URI") << "postgresql://iroda@szerver:5433/m%C5%B1hely?application_name=Pult%201" << "műhely"
+                             << "Pult 1" << "10";
+    }
+    void leiras()
+    {
+        QFETCH(QString, kapcsolat);
+        QFETCH(QString, dbname);
+        QFETCH(QString, alkalmazas);
+        QFETCH(QString, ido);
+        const KapcsolatLeiras::Kulcsok k = KapcsolatLeiras::alapokkal(KapcsolatLeiras::elemez(kapcsolat));
+        QCOMPARE(KapcsolatLeiras::ertek(k, "dbname"), dbname);
+        QCOMPARE(KapcsolatLeiras::ertek(k, "connect_timeout"), ido);
+        QCOMPARE(KapcsolatLeiras::ertek(k, "application_name"),
+                 alkalmazas.isEmpty() ? KapcsolatLeiras::alkalmazasNev() : alkalmazas);
+        KapcsolatLeiras::Kulcsok vissza = KapcsolatLeiras::elemez(KapcsolatLeiras::szoveg(k)), vart = k;
+        std::sort(vissza.begin(), vissza.end());
+        std::sort(vart.begin(), vart.end());
+        QCOMPARE(vissza, vart);
+    }
+
+    // A string libpq cannot read is refused with libpq's reason.
+    void ertelmezhetetlen()
+    {
+        for (const char *s : {"host=szerver dbname", "postgresql://szerver/db?nincsilyen=1", "hostx=szerver"}) {
+            try {
+                KapcsolatLeiras::elemez(s);
+                QFAIL(s);
+            } catch (const StoreHiba &h) {
+                QVERIFY2(h.uzenet().startsWith("A kiszolgáló kapcsolata nem értelmezhető: "), qPrintable(h.uzenet()));
+            }
+        }
     }
 };
 
